@@ -1,7 +1,7 @@
 // The registry of string tables: one map per module, filled at start-up, read from any thread.
 #include "platform/resources.h"
-#include "platform/resourcetables.h"
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
@@ -46,6 +46,10 @@ void addStrings(Module module, std::string_view owner, std::span<const StringEnt
     auto &added = r.added[size_t(module)];
     if (added.count(table.data()))
         return;
+    // The owner names its table in the errors: one name, one table.
+    const auto &owners = r.owners[size_t(module)];
+    if (std::find(owners.begin(), owners.end(), owner) != owners.end())
+        throw std::logic_error(std::string(moduleName(module)) + " has two string tables named " + std::string(owner));
     auto &strings = r.strings[size_t(module)];
     // Check the whole table first, so that a refused table leaves nothing behind.
     auto refuse = [&](uint32_t id, std::string_view other) {
@@ -63,14 +67,6 @@ void addStrings(Module module, std::string_view owner, std::span<const StringEnt
     for (const StringEntry &e : table)
         strings.emplace(e.id, Slot{e.text, ownerName});
     added.insert(table.data());
-}
-
-std::vector<std::string> tableOwners(Module module)
-{
-    Registry &r = registry();
-    std::shared_lock lock(r.mutex);
-    const auto &owners = r.owners[size_t(module)];
-    return {owners.begin(), owners.end()};
 }
 
 std::optional<std::string_view> findText(uint32_t id, Module module)

@@ -35,9 +35,9 @@ constexpr bool idsAreUnique(std::span<const StringEntry> table)
 }
 
 // Adds a table that lives for the whole run (its texts are not copied); owner names the
-// subsystem in errors. Adding the same table again does nothing; a number given twice, by
-// another table of the module or within this one, throws std::logic_error naming the number
-// and the owners, and the table is not added.
+// subsystem in errors. Adding the same table again does nothing; another table under an owner
+// the module has, or a number given twice, by another table of the module or within this one,
+// throws std::logic_error naming the owner (and the number), and the table is not added.
 void addStrings(Module module, std::string_view owner, std::span<const StringEntry> table);
 
 // The text of a number; nullopt when no table gives it.

@@ -3,7 +3,6 @@
 // one placeholder form, and the texts that are filled come out whole.
 #include "app/frame/ProgramStrings.h"
 #include "platform/resources.h"
-#include "platform/resourcetables.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +53,21 @@ TEST(ProgramStrings, EveryTableIsAddedWithoutAClash)
     }
 }
 
+// A table added at start holds its owner's name: another table under that name is refused.
 TEST(ProgramStrings, EveryTableOfTheSourcesIsAddedAtStart)
 {
     ASSERT_NO_THROW(RegisterProgramStrings());
-    std::set<std::pair<std::string, std::string>> added;
-    for (auto [module, name] : {std::pair{Module::Program, "Program"}, {Module::Support, "Support"}})
-        for (const std::string &owner : platform::resources::tableOwners(module))
-            added.insert({name, owner});
     const auto inSources = tablesInTheSources();
     ASSERT_GT(inSources.size(), 20u) << "the scan of " ORVEXWS_SOURCE_DIR " found too few tables";
-    for (const auto &[module, owner] : inSources)
-        EXPECT_TRUE(added.count({module, owner})) << "the table \"" << owner << "\" is not added at start";
+    for (const auto &[module, owner] : inSources) {
+        static constexpr platform::resources::StringEntry probe[] = {{0xFFFFFFF0u, "probe"}};
+        try {
+            platform::resources::addStrings(module == "Program" ? Module::Program : Module::Support, owner, probe);
+            ADD_FAILURE() << "the table \"" << owner << "\" is not added at start";
+        } catch (const std::logic_error &e) {
+            EXPECT_NE(std::string(e.what()).find("two string tables named " + owner), std::string::npos) << e.what();
+        }
+    }
 }
 
 // The placeholder forms a text holds: "{}", "%1" ... "%9" (both filled by resources::fill), and

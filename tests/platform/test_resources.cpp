@@ -84,6 +84,21 @@ TEST_F(Resources, NumberGivenTwiceIsRefusedWithBothOwners)
     EXPECT_EQ(findText(7001), std::nullopt);
 }
 
+TEST_F(Resources, AnotherTableUnderAnOwnersNameIsRefused)
+{
+    static constexpr StringEntry second[] = {{7002, "second"}};
+    try {
+        addStrings(Module::Program, "shell", second);
+        FAIL() << "a second table named shell was taken";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "the program has two string tables named shell");
+    }
+    EXPECT_EQ(findText(7002), std::nullopt);
+    // The name is the module's own: the support library may have a table of that name.
+    static constexpr StringEntry support[] = {{7003, "support's shell"}};
+    EXPECT_NO_THROW(addStrings(Module::Support, "shell", support));
+}
+
 TEST_F(Resources, FormatFillsThePlacesInOrder)
 {
     EXPECT_EQ(format(62025, {"3", "4", "."}), "3 of 4 copied.");
