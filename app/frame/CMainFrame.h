@@ -448,7 +448,7 @@ private:
     QTimer m_clockTurn;       // single shot at the next minute
     std::map<int, int> m_paneWidths;
     QMenu *m_windowMenu = nullptr;
-    QAction *m_diagnosticsMenu = nullptr; // made at the first reload in the diagnostic mode
+    QAction *m_diagnosticsMenu = nullptr; // made at the first reload in the diagnostic mode, in the bar while it lasts
     uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;
     bool m_bWdogArmed = false;
     // The outer rectangle asked for, until the decoration's size is known.

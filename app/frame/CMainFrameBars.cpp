@@ -247,7 +247,8 @@ QAction *CMainFrame::action(int id) const
 // --- menus ------------------------------------------------------------------------------------
 
 // The diagnostics menu comes and goes with the diagnostic mode at each reload, as the menu of
-// the mode loaded afresh would; it is made when first needed.
+// the mode loaded afresh would; it is made when first needed. Out of the bar, not only hidden:
+// a hidden menu keeps its Alt key, which would take the keyboard to a bar with nothing to open.
 void CMainFrame::showMenuOfMode()
 {
     const bool diagnostic = GetMenuId() == kDiagnosticMenu;
@@ -259,7 +260,11 @@ void CMainFrame::showMenuOfMode()
         connect(m_diagnosticsMenu->menu(), &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
         action(diag::kTraceSwitches)->setCheckable(true);
     }
-    m_diagnosticsMenu->setVisible(diagnostic);
+    const bool inBar = menuBar()->actions().contains(m_diagnosticsMenu);
+    if (diagnostic && !inBar)
+        menuBar()->addAction(m_diagnosticsMenu);
+    else if (!diagnostic && inBar)
+        menuBar()->removeAction(m_diagnosticsMenu);
 }
 
 void CMainFrame::ReloadMenu()

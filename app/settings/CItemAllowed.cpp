@@ -28,8 +28,7 @@ void AllowedItems::Collect(QMenuBar &bar, const IsOn &isOn, int windowMenu)
     int position = 0;
     for (QAction *action : bar.actions()) {
         const std::string text = action->text().toStdString();
-        // A hidden menu is not part of the menu in force (the diagnostics outside their mode).
-        if (text.empty() || !action->isVisible())
+        if (text.empty())
             continue;
         const bool allowed = isOn(text);
         action->setEnabled(allowed);
