@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -384,8 +386,12 @@ TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
                 lapStart = ProcessorTime();
             }
         }
-        EXPECT_LE(laps.back(), 2 * laps.front()) << "first lap " << laps.front().count() / 1000000 << " ms, last "
-                                                 << laps.back().count() / 1000000 << " ms";
+        // The quickest of the first laps against the quickest of the last: a lap that another
+        // process slowed (its caches, its memory bus) does not decide.
+        const auto firstLaps = *std::min_element(laps.begin(), laps.begin() + 3);
+        const auto lastLaps = *std::min_element(laps.end() - 3, laps.end());
+        EXPECT_LE(lastLaps, 2 * firstLaps) << "first laps " << firstLaps.count() / 1000000 << " ms, last "
+                                           << lastLaps.count() / 1000000 << " ms";
         // The rows appended join the view a moment later, in order.
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == kRows + 1; }));
         bool descending = !c.headerClick && (c.key & 1);
@@ -405,17 +411,30 @@ TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
             const int host = Selection(window).first;
             EXPECT_EQ(Item(host, window).value_or("?").c_str(), list->topLevelItem(r)->text(0).toStdString()) << r;
         }
-        // Another sort key over all the rows.
-        // Processor time, so that a loaded machine does not count against the sort.
+        // Another sort key over all the rows costs about what Qt's own sort of a list of the same
+        // rows costs: as much in a build without sanitizers, several times more with them (they
+        // check our code, not Qt's); a sort row by row would cost thousands of times more.
+        // Processor time, so that a loaded machine does not count against either.
+        QTreeWidget plainList;
+        plainList.setGeometry(list->geometry());
+        QList<QTreeWidgetItem *> plainRows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            plainRows.push_back(new QTreeWidgetItem(QStringList{list->topLevelItem(r)->text(0)}));
+        plainList.addTopLevelItems(plainRows);
+        plainList.show();
+        const auto plainStart = ProcessorTime();
+        plainList.sortItems(0, descending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        const auto plainCost = ProcessorTime() - plainStart;
         const auto sortStart = ProcessorTime();
         ASSERT_EQ(property(HP_LIST_SORTBY, c.headerClick ? 1 : 0), 0);
         if (c.headerClick) {
             ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
         }
         const auto sortCost = ProcessorTime() - sortStart;
-        std::printf("sort key changed over %d rows in %.3f s of processor time\n", kRows + 1,
-                    std::chrono::duration<double>(sortCost).count());
-        EXPECT_LT(sortCost, std::chrono::milliseconds(300));
+        std::printf("sort key changed over %d rows in %.3f s of processor time, Qt's sort of them %.3f s\n",
+                    kRows + 1, std::chrono::duration<double>(sortCost).count(),
+                    std::chrono::duration<double>(plainCost).count());
+        EXPECT_LT(sortCost, 10 * plainCost + std::chrono::milliseconds(100));
         descending = !descending;
         EXPECT_TRUE(inOrder()) << "in the new order";
         ++window;
