@@ -36,6 +36,8 @@ std::optional<uint64_t> g_lastSendTick;
 
 constexpr size_t kAddressTextChars = 19;
 constexpr uint32_t kOneSecondMs = 1000;
+// Reading on without a round of the message loop, at most this long.
+constexpr uint64_t kReadOnMs = 20;
 
 // The packet failure test: the requests a broken link hurts most, by the name the developer's
 // question gives them; a block transfer's only every 50th block. None for the others.
@@ -590,6 +592,8 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
     bool found = false;
     bool timedOut = false;
     const uint64_t start = now();
+    bool readOn = false;
+    uint64_t pumpedAt = start;
     for (bool first = true;; first = false) {
         // Each pass reads the clock once; the first reads it as the wait's start.
         const uint64_t at = first ? start : now();
@@ -609,7 +613,14 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
                 break;
             }
         }
-        shell().PeekAndPump();
+        // Over TCP the rest of an answer whose head was read is read at once when it is there:
+        // a round of the message loop between them (a paint of the window) would hold the
+        // answer up. While bytes keep coming the loop still runs every kReadOnMs.
+        if (!(readOn && at - pumpedAt < kReadOnMs)) {
+            shell().PeekAndPump();
+            pumpedAt = at;
+        }
+        readOn = false;
         if (connectedAtStart && !shell().IsConnected()) {
             trace("\nSession is DISCONNECTED: Exit ASAP !!");
             break;
@@ -645,6 +656,7 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
             found = true;
             break;
         }
+        readOn = n > 0;
     }
     if (!shell().statusMessagesSuppressed())
         shell().restoreIdleStatus();

@@ -34,8 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -47,9 +49,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr auto kStepTimeout = std::chrono::seconds(30);
-// Light pixels between dark ones that make text on the terminal's dark background: the login
-// screen has thousands, the program's own window (dark text on light grey) a few hundred.
-constexpr int kTextStrokes = 1000;
+// Light pixels of text on the terminal's dark background: each between dark ones, with the dark
+// ground 6 pixels to either side, in rows that are mostly dark. Dark text on the window's light
+// grey (the bars, the attempt's box) has light pixels between its strokes too, but on a light
+// ground: the screen shows at most about 110 such pixels before the login screen, 410 with it.
+constexpr int kTextStrokes = 250;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -185,6 +189,8 @@ public:
             return false;
         m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
         m_root = screen->root;
+        m_width = screen->width_in_pixels;
+        m_rowStrokes.assign(screen->height_in_pixels, 0);
         free(xcb_damage_query_version_reply(m_conn, xcb_damage_query_version(m_conn, 1, 1), nullptr));
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_conn, screen->root, XCB_CW_EVENT_MASK, &mask);
@@ -194,28 +200,41 @@ public:
     }
     ~Display()
     {
+        free(m_queued);
         if (m_conn)
             xcb_disconnect(m_conn);
         if (m_server > 0)
             reap(m_server, SIGTERM);
     }
     int fd() const { return xcb_get_file_descriptor(m_conn); }
-    // The screen's area that drawing changed, as one box.
-    struct Box {
-        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = 0, y1 = 0;
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    // The screen's rows that drawing changed, as bands of rows that do not touch.
+    struct Drawn {
+        std::vector<std::pair<int, int>> bands; // first row, row past the last
+        bool empty() const { return bands.empty(); }
+        void add(int y0, int y1)
+        {
+            for (auto it = bands.begin(); it != bands.end();) {
+                if (it->first <= y1 && y0 <= it->second) {
+                    y0 = std::min(y0, it->first), y1 = std::max(y1, it->second);
+                    it = bands.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            bands.emplace_back(y0, y1);
+        }
     };
     // Takes the events that came: whether a top-level window was mapped, and where the screen
     // was drawn.
-    void take(bool &mapped, Box &drawn)
+    void take(bool &mapped, Drawn &drawn)
     {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(m_conn)) {
+        while (xcb_generic_event_t *e = m_queued ? std::exchange(m_queued, nullptr) : xcb_poll_for_event(m_conn)) {
             const uint8_t type = e->response_type & 0x7F;
             mapped |= type == XCB_MAP_NOTIFY;
             if (type == m_damageEvent) {
                 const xcb_rectangle_t a = reinterpret_cast<xcb_damage_notify_event_t *>(e)->area;
-                drawn.x0 = std::min<int>(drawn.x0, a.x), drawn.y0 = std::min<int>(drawn.y0, a.y);
-                drawn.x1 = std::max<int>(drawn.x1, a.x + a.width), drawn.y1 = std::max<int>(drawn.y1, a.y + a.height);
+                if (a.width > 0 && a.height > 0)
+                    drawn.add(a.y, a.y + a.height);
             }
             free(e);
         }
@@ -224,38 +243,71 @@ public:
     void drain()
     {
         bool mapped = false;
-        Box box;
-        take(mapped, box);
+        Drawn drawn;
+        take(mapped, drawn);
     }
-    // Whether the box shows light text on a dark background, as the terminal draws the host's
-    // screen: light pixels with dark ones close on both sides in a row. The program's own window shows dark text
-    // on light grey.
-    bool showsTextOnBlack(const Box &box)
+    // Reads the rows a drawing changed, across the screen, and counts in them the light text on
+    // the terminal's dark ground: light pixels with dark ones close on both sides and the dark
+    // ground 6 pixels to either side, in rows that are mostly dark. The program's own window
+    // shows dark text on light grey, which has light pixels between its strokes too, but on a
+    // light ground. Returns the count of every row read since forgetText(): the terminal may
+    // draw a screen a few rows at a time.
+    int textStrokesWith(const Drawn &drawn)
     {
-        xcb_get_image_reply_t *image = xcb_get_image_reply(
-            m_conn,
-            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(box.x0), int16_t(box.y0),
-                          uint16_t(box.x1 - box.x0), uint16_t(box.y1 - box.y0), ~0u),
-            nullptr);
-        if (!image)
-            return false;
-        const uint8_t *px = xcb_get_image_data(image);
-        const int width = box.x1 - box.x0, height = box.y1 - box.y0;
-        // 32 bits a pixel on a 24-bit screen, blue first.
-        auto at = [&](int x, int y) { return px + 4 * (size_t(y) * size_t(width) + size_t(x)); };
-        auto dark = [&](int x, int y) { const uint8_t *p = at(x, y); return std::max({p[0], p[1], p[2]}) < 0x90; };
-        auto light = [&](int x, int y) { const uint8_t *p = at(x, y); return std::min({p[0], p[1], p[2]}) > 0xA0; };
-        int strokes = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 2; x + 2 < width; ++x)
-                strokes += light(x, y) && (dark(x - 1, y) || dark(x - 2, y)) && (dark(x + 1, y) || dark(x + 2, y));
-        free(image);
-        return strokes >= kTextStrokes;
+        const int height = int(m_rowStrokes.size());
+        for (const auto &[first, end] : drawn.bands) {
+            const int y0 = std::max(first, 0), y1 = std::min(end, height);
+            if (y1 <= y0)
+                continue;
+            xcb_get_image_reply_t *image = xcb_get_image_reply(
+                m_conn,
+                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, int16_t(y0), uint16_t(m_width),
+                              uint16_t(y1 - y0), ~0u),
+                nullptr);
+            if (image) {
+                countRows(xcb_get_image_data(image), y0, y1);
+                free(image);
+            }
+        }
+        return std::accumulate(m_rowStrokes.begin(), m_rowStrokes.end(), 0);
     }
+    // Whether events wait that the connection read already (while it waited for a reply):
+    // its socket shows no more of them.
+    bool hasQueued()
+    {
+        if (!m_queued)
+            m_queued = xcb_poll_for_queued_event(m_conn);
+        return m_queued != nullptr;
+    }
+    void forgetText() { std::fill(m_rowStrokes.begin(), m_rowStrokes.end(), 0); }
     std::string name;
 
 private:
+    void countRows(const uint8_t *px, int y0, int y1)
+    {
+        // 32 bits a pixel on a 24-bit screen, blue first.
+        auto at = [&](int x, int y) { return px + 4 * (size_t(y - y0) * size_t(m_width) + size_t(x)); };
+        auto dark = [&](int x, int y) { const uint8_t *p = at(x, y); return std::max({p[0], p[1], p[2]}) < 0x90; };
+        auto light = [&](int x, int y) { const uint8_t *p = at(x, y); return std::min({p[0], p[1], p[2]}) > 0xA0; };
+        for (int y = y0; y < y1; ++y) {
+            int &strokes = m_rowStrokes[size_t(y)];
+            strokes = 0;
+            // Every eighth pixel tells the row's ground.
+            int darkInRow = 0, sampled = 0;
+            for (int x = 0; x < m_width; x += 8, ++sampled)
+                darkInRow += dark(x, y);
+            if (darkInRow * 10 < sampled * 6)
+                continue;
+            for (int x = 6; x + 6 < m_width; ++x)
+                strokes += light(x, y) && (dark(x - 1, y) || dark(x - 2, y)) && (dark(x + 1, y) || dark(x + 2, y)) &&
+                           dark(x - 6, y) && dark(x + 6, y);
+        }
+    }
+
     pid_t m_server = -1;
+    xcb_generic_event_t *m_queued = nullptr;
+    int m_width = 0;
+    std::vector<int> m_rowStrokes;
     xcb_connection_t *m_conn = nullptr;
     uint8_t m_damageEvent = 0;
     xcb_window_t m_root = 0;
@@ -274,7 +326,7 @@ bool waitForMap(Display &display, pid_t pid, Clock::time_point deadline)
 {
     while (Clock::now() < deadline) {
         bool mapped = false;
-        Display::Box drawn;
+        Display::Drawn drawn;
         display.take(mapped, drawn);
         if (mapped)
             return true;
@@ -341,6 +393,7 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
     const auto started = report.next(Clock::now() + kStepTimeout);
     if (host > 0 && started && started->starts_with("demo host: DEMOHOST")) {
         display.drain();
+        display.forgetText();
         const auto start = Clock::now();
         const auto deadline = start + kStepTimeout;
         const pid_t program = spawn({(bin / "orvexws").string(), profile}, env);
@@ -349,18 +402,15 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
         // after the screen was sent.
         bool banner = false;
         double mappedSeconds = 0;
-        // What was drawn since the login screen was sent: the terminal may draw it a line at a
-        // time, so the text is looked for in all of it.
-        Display::Box sinceBanner;
         while (program > 0 && !result && Clock::now() < deadline) {
             pollfd p[2] = {{report.fd, POLLIN, 0}, {display.fd(), POLLIN, 0}};
-            ::poll(p, 2, 50);
+            ::poll(p, 2, display.hasQueued() ? 0 : 50);
             if ((p[0].revents & (POLLIN | POLLHUP)) && !report.feed())
                 break;
             while (auto line = report.take())
                 banner |= *line == "screen banner";
             bool mapped = false;
-            Display::Box drawn;
+            Display::Drawn drawn;
             display.take(mapped, drawn);
             // The time is taken when the drawing was seen, before its pixels are read.
             const double seconds = secondsSince(start);
@@ -368,9 +418,7 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
                 mappedSeconds = seconds;
             if (!banner || drawn.empty())
                 continue;
-            sinceBanner.x0 = std::min(sinceBanner.x0, drawn.x0), sinceBanner.y0 = std::min(sinceBanner.y0, drawn.y0);
-            sinceBanner.x1 = std::max(sinceBanner.x1, drawn.x1), sinceBanner.y1 = std::max(sinceBanner.y1, drawn.y1);
-            if (display.showsTextOnBlack(sinceBanner))
+            if (display.textStrokesWith(drawn) >= kTextStrokes)
                 result = Figure{seconds, 0, mappedSeconds};
         }
         if (program > 0) {
