@@ -3,6 +3,9 @@
 
 #include "session/SessionRequests.h"
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 using namespace session;
 using namespace sessiontest;
 
@@ -106,6 +109,35 @@ TEST_P(SessionRequests, NewStartAppendsIdentifierAndLights)
         EXPECT_EQ(q.u8(71 + i), i + 1);
     EXPECT_EQ(q.u8(83), 0x60);
     EXPECT_EQ(start.startAnswer().process, 77);
+}
+
+// Over TCP an answer whose head was read has its rest read at once: no round of the message
+// loop (in the program, a paint of the window) comes while the rest waits in the socket.
+TEST_P(SessionRequests, TheRestOfAnAnswerIsReadWithoutARoundOfTheMessageLoopBefore)
+{
+    if (!tcp())
+        GTEST_SKIP() << "over UDP an answer is one datagram";
+    int pumps = 0, whileTheRestWaited = 0;
+    shell.onPump = [&] {
+        ++pumps;
+        const int s = CPacket::serviceSocket();
+        int readable = 0;
+        if (s < 0 || ::ioctl(s, FIONREAD, &readable) != 0 || readable == 0)
+            return;
+        // What waits starts with an answer's head (the mark 1995 after the command), or it
+        // is the rest of one.
+        uint8_t head[6] = {};
+        const bool atHead = readable >= 6 && ::recv(s, head, sizeof head, MSG_PEEK | MSG_DONTWAIT) == 6 &&
+                            (head[2] | head[3] << 8) == 1995;
+        whileTheRestWaited += !atHead;
+    };
+    // The host answers at once, so the head and the rest are there together.
+    for (int i = 0; i < 5; ++i) {
+        CPacketNewStart start(&p, 3001, 0xFFFF);
+        ASSERT_TRUE(start.Do()) << i;
+    }
+    EXPECT_GT(pumps, 0);
+    EXPECT_EQ(whileTheRestWaited, 0);
 }
 
 TEST_P(SessionRequests, StopConnectReconnectAndDwm)

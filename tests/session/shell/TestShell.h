@@ -61,6 +61,12 @@ public:
     void postDisconnect() override { ++disconnects; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
     bool keyboardTraces() const override { return keyTraces; }
+    bool PeekAndPump() override
+    {
+        if (onPump)
+            onPump();
+        return SessionShell::PeekAndPump();
+    }
 
     bool fake = false;
     FakeClock fakeClock;
@@ -82,6 +88,7 @@ public:
     std::vector<std::string> countDowns;
     int reconnects = 0;
     int disconnects = 0;
+    std::function<void()> onPump; // runs at each round of the message loop the wire asks for
 };
 
 } // namespace sessiontest
