@@ -111,35 +111,6 @@ TEST_P(SessionRequests, NewStartAppendsIdentifierAndLights)
     EXPECT_EQ(start.startAnswer().process, 77);
 }
 
-// Over TCP an answer whose head was read has its rest read at once: no round of the message
-// loop (in the program, a paint of the window) comes while the rest waits in the socket.
-TEST_P(SessionRequests, TheRestOfAnAnswerIsReadWithoutARoundOfTheMessageLoopBefore)
-{
-    if (!tcp())
-        GTEST_SKIP() << "over UDP an answer is one datagram";
-    int pumps = 0, whileTheRestWaited = 0;
-    shell.onPump = [&] {
-        ++pumps;
-        const int s = CPacket::serviceSocket();
-        int readable = 0;
-        if (s < 0 || ::ioctl(s, FIONREAD, &readable) != 0 || readable == 0)
-            return;
-        // What waits starts with an answer's head (the mark 1995 after the command), or it
-        // is the rest of one.
-        uint8_t head[6] = {};
-        const bool atHead = readable >= 6 && ::recv(s, head, sizeof head, MSG_PEEK | MSG_DONTWAIT) == 6 &&
-                            (head[2] | head[3] << 8) == 1995;
-        whileTheRestWaited += !atHead;
-    };
-    // The host answers at once, so the head and the rest are there together.
-    for (int i = 0; i < 5; ++i) {
-        CPacketNewStart start(&p, 3001, 0xFFFF);
-        ASSERT_TRUE(start.Do()) << i;
-    }
-    EXPECT_GT(pumps, 0);
-    EXPECT_EQ(whileTheRestWaited, 0);
-}
-
 TEST_P(SessionRequests, StopConnectReconnectAndDwm)
 {
     CPacketStop stop(&p);
@@ -313,6 +284,36 @@ TEST_P(SessionRequests, ExecWithoutTextIsTheHeadAlone)
     EXPECT_EQ(q.text(11, 8), "SECOND");
     EXPECT_EQ(q.u16(20), 7);
     EXPECT_EQ(q.text(24, 7), "run.sh");
+}
+
+// Over TCP an answer whose head was read has its rest read at once: no round of the message
+// loop (in the program, a paint of the window) comes while the rest waits in the socket.
+using TcpAnswers = WireTest;
+
+TEST_F(TcpAnswers, TheRestOfAnAnswerIsReadWithoutARoundOfTheMessageLoopBefore)
+{
+    PacketProfile p = profile(true);
+    int pumps = 0, whileTheRestWaited = 0;
+    shell.onPump = [&] {
+        ++pumps;
+        const int s = CPacket::serviceSocket();
+        int readable = 0;
+        if (s < 0 || ::ioctl(s, FIONREAD, &readable) != 0 || readable == 0)
+            return;
+        // What waits starts with an answer's head (the mark after the command), or it
+        // is the rest of one.
+        uint8_t head[6] = {};
+        const bool atHead = readable >= 6 && ::recv(s, head, sizeof head, MSG_PEEK | MSG_DONTWAIT) == 6 &&
+                            (head[2] | head[3] << 8) == uint16_t(kMark);
+        whileTheRestWaited += !atHead;
+    };
+    // The host answers at once, so the head and the rest are there together.
+    for (int i = 0; i < 5; ++i) {
+        CPacketNewStart start(&p, 3001, 0xFFFF);
+        ASSERT_TRUE(start.Do()) << i;
+    }
+    EXPECT_GT(pumps, 0);
+    EXPECT_EQ(whileTheRestWaited, 0);
 }
 
 } // namespace
