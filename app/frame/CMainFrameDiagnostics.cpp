@@ -370,7 +370,6 @@ void CMainFrame::RunAdvancedFeatures()
         const std::vector<CItemAllowed> &records = m_allowed.records();
         for (size_t i = 0; i < records.size() && i < allowed.size(); ++i)
             m_app.m_settings.SetMenuItemState(records[i].name, allowed[i] != 0);
-        ReloadMenu();
     };
     // The running web update takes the user's new choice at once (Internet use, background queries).
     links.webUpdate = [] {
@@ -379,7 +378,8 @@ void CMainFrame::RunAdvancedFeatures()
     };
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
-    // Closed either way, the menu is loaded again: the diagnostic mode may have changed with it.
+    // Closed either way, the menu is loaded again: the items allowed and the diagnostic mode
+    // may have changed with it.
     ReloadMenu();
     // The view shows the display switches as they now stand ("Enable Blink ON" among them).
     if (m_terminalView) {

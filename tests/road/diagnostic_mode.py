@@ -3,22 +3,9 @@ menu bar ends with Diagnostics; Diagnostics > Advanced Features..., the Traces p
 unticked and the sheet confirmed, the menu is gone at once; Alt+D then opens nothing and the
 terminal keeps the keys.
 The menu bar's titles are read from the window's picture ("with.png", "without.png")."""
-import os
-
-from roadlib import MAIN_WINDOW, Road, RoadFailure, is_text, main, write_user_setting
+from roadlib import RoadFailure, is_text, main
 
 SHEET = "^Advanced Features$"
-
-
-class DebugSettingRoad(Road):
-    def _start_program(self):
-        # The setting, not the command line's "/DEBUG": a mode the command line forced stays on.
-        write_user_setting(self.env["XDG_CONFIG_HOME"], "Debug", "Debug", "Yes")
-        self._write_settings()
-        self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
-        self.window = self.wait_window(MAIN_WINDOW)
-        self.expect_screen("banner")
-        self.focus()
 
 
 def menu_bar_end(r, name):
@@ -51,4 +38,5 @@ def road(r):
 
 
 if __name__ == "__main__":
-    main(road, road_class=DebugSettingRoad)
+    # The setting, not the command line's "/DEBUG": a mode the command line forced stays on.
+    main(road, settings={("Debug", "Debug"): "Yes"})

@@ -137,7 +137,8 @@ class Road:
         # With printers the program sees only the private scheduler's queue, as its default.
         self.printers = printers
         self.host_args = list(host_args)
-        # The program's own settings ("Frame Info" values by key) before it starts. The demo host
+        # The program's own settings before it starts: "Frame Info" values by key, or by
+        # (section, key) for another section. The demo host
         # listens on a free port, not the Q-Windows server's, so the program would ask at each
         # start whether to prefer that server; the roads run as a user who has said no.
         self.settings = {"Q-Windows Preferred": "No", **(settings or {})}
@@ -306,8 +307,9 @@ class Road:
         self.host_welcome_file = started.split(", welcome file ")[1]
 
     def _write_settings(self):
-        for name, text in self.settings.items():
-            write_user_setting(self.env["XDG_CONFIG_HOME"], "Frame Info", name, text)
+        for key, text in self.settings.items():
+            section, name = key if isinstance(key, tuple) else ("Frame Info", key)
+            write_user_setting(self.env["XDG_CONFIG_HOME"], section, name, text)
 
     def _start_program(self):
         if self.settings:
@@ -991,7 +993,7 @@ def main(road, with_profile=True, program_args=(), printers=False, settings=None
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
     program_args go to orvexws after the profile; printers starts the private cupsd first
     (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
-    the program's own "Frame Info" values; host_args go to the demo host before the profile;
+    the program's own values ("Frame Info" by key, another section by (section, key)); host_args go to the demo host before the profile;
     road_class may start other peers; window_manager runs the display under openbox."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:

@@ -5,16 +5,13 @@ box.)"""
 import glob
 import os
 
-from roadlib import MAIN_WINDOW, Road, RoadFailure, main, write_user_setting
+from roadlib import MAIN_WINDOW, Road, RoadFailure, main
 
 BOX = "^orvexws$"
 
 
 class SentDumpRoad(Road):
     def _start_program(self):
-        # The setting of the switch; the command line's "/OUT_DBG" also puts the program into its
-        # diagnostic mode, whose questions are another road's.
-        write_user_setting(self.env["XDG_CONFIG_HOME"], "Debug", "OUT_DBG", "Yes")
         self._write_settings()
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
         self.window = self.wait_window(MAIN_WINDOW)
@@ -65,4 +62,6 @@ def road(r):
         raise RoadFailure(f"the password's keys are not four marks: {password}\n{sent}")
 
 if __name__ == "__main__":
-    main(road, road_class=SentDumpRoad)
+    # The setting of the switch; the command line's "/OUT_DBG" also puts the program into its
+    # diagnostic mode, whose questions are another road's.
+    main(road, settings={("Debug", "OUT_DBG"): "Yes"}, road_class=SentDumpRoad)
